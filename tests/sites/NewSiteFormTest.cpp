@@ -1,4 +1,6 @@
-// The checks of the add-site form and the limits its fields keep while typing.
+// The checks of the add-site form in their order, and the cuts its fields make while typing.
+// Every refusal and the records it makes are also checked through the site commands
+// (tests/server), which run the same functions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,39 +64,6 @@ TEST(NewSiteForm, ChecksRunInOrderAndFocusTheFieldAtFault) {
     EXPECT_EQ(Composed(accepted.record), "http://bob:pw@home.test:8080");
 }
 
-TEST(NewSiteForm, AcceptedRecordKeepsNewSiteDefaults) {
-    const FormVerdict verdict = CheckNewSite(GoodFields(), {});
-    ASSERT_EQ(verdict.messageId, 0);
-    const SiteRecord defaults = NewSiteRecord();
-    EXPECT_EQ(verdict.record.intervalSeconds, defaults.intervalSeconds);
-    EXPECT_EQ(verdict.record.alertOnLoss, defaults.alertOnLoss);
-    EXPECT_EQ(verdict.record.logEnabled, defaults.logEnabled);
-    EXPECT_STREQ(verdict.record.url.hostName, "shop.test");
-    EXPECT_STREQ(verdict.record.url.urlPath, "page.asp?");
-    EXPECT_STREQ(verdict.record.url.extraInfo, "id=3");
-    EXPECT_EQ(Composed(verdict.record), "http://shop.test/page.asp?id=3");
-}
-
-TEST(NewSiteForm, PortFieldWinsOverTheSchemeDefault) {
-    NewSiteFields fields = GoodFields();
-    fields.port = "";
-    FormVerdict verdict = CheckNewSite(fields, {});
-    EXPECT_EQ(verdict.record.url.port, 0);
-    EXPECT_EQ(Composed(verdict.record), "http://shop.test:0/page.asp?id=3");
-
-    // The port the dialog puts in the field for https is the scheme's default: not written.
-    fields.protocol = 2;
-    fields.port = "443";
-    verdict = CheckNewSite(fields, {});
-    EXPECT_EQ(verdict.record.url.port, 443);
-    EXPECT_EQ(verdict.record.url.schemeId, FindScheme("https"));
-    EXPECT_EQ(Composed(verdict.record), "https://shop.test/page.asp?id=3");
-
-    fields.protocol = 1;
-    fields.port = "2121";
-    EXPECT_EQ(Composed(CheckNewSite(fields, {}).record), "ftp://shop.test:2121/page.asp?id=3");
-}
-
 TEST(NewSiteForm, CredentialsAreReadOnlyWithAuthentication) {
     NewSiteFields fields = GoodFields();
     fields.user = "bob";
@@ -108,55 +77,6 @@ TEST(NewSiteForm, CredentialsAreReadOnlyWithAuthentication) {
     verdict = CheckNewSite(fields, {});
     ASSERT_EQ(verdict.messageId, 0);
     EXPECT_EQ(Composed(verdict.record), "http://bob:secret@shop.test/page.asp?id=3");
-}
-
-TEST(NewSiteForm, NamesAreComparedByteForByte) {
-    const std::vector<SiteRecord> sites = SitesNamed({"home", "Shop"});
-    NewSiteFields fields = GoodFields();
-    const FormVerdict accepted = CheckNewSite(fields, sites);
-    EXPECT_EQ(accepted.messageId, 0);
-    EXPECT_EQ(SiteNameText(accepted.record), "shop");
-
-    fields.name = "Shop";
-    const FormVerdict refused = CheckNewSite(fields, sites);
-    EXPECT_EQ(refused.messageId, 222);
-    EXPECT_EQ(refused.focus, FormField::kName);
-    EXPECT_NE(refused.message.find("'Shop'"), std::string::npos) << refused.message;
-}
-
-TEST(NewSiteForm, NamesThatCannotBeFoldersAreRefused) {
-    NewSiteFields fields = GoodFields();
-    for (const std::string& name :
-         {std::string("."), std::string(".."), std::string("a/b"), std::string("a\\b"),
-          std::string("tab\there"), std::string("elevenbytes"), std::string("a\0b", 3)}) {
-        fields.name = name;
-        const FormVerdict verdict = CheckNewSite(fields, {});
-        EXPECT_EQ(verdict.messageId, kUnusableNameMessage) << name;
-        EXPECT_EQ(verdict.focus, FormField::kName) << name;
-    }
-}
-
-TEST(NewSiteForm, OverlongPartsAreRefusedWithTheFieldLimit) {
-    NewSiteFields fields = GoodFields();
-    fields.domain = std::string(UrlParts::kHostMax + 1, 'h');
-    FormVerdict verdict = CheckNewSite(fields, {});
-    EXPECT_EQ(verdict.messageId, 223);
-    EXPECT_EQ(verdict.focus, FormField::kDomain);
-    EXPECT_NE(verdict.message.find("100"), std::string::npos) << verdict.message;
-
-    fields = GoodFields();
-    fields.authentication = true;
-    fields.user = std::string(UrlParts::kUserMax + 1, 'u');
-    fields.password = "pw";
-    verdict = CheckNewSite(fields, {});
-    EXPECT_EQ(verdict.messageId, 223);
-    EXPECT_EQ(verdict.focus, FormField::kUser);
-
-    fields.user = "bob";
-    fields.password = std::string(UrlParts::kPasswordMax + 1, 'p');
-    verdict = CheckNewSite(fields, {});
-    EXPECT_EQ(verdict.messageId, 223);
-    EXPECT_EQ(verdict.focus, FormField::kPassword);
 }
 
 TEST(NewSiteForm, CutsKeepWholeCharacters) {
